@@ -1,0 +1,14 @@
+#pragma once
+// Property checks for fuzz targets: a broken property aborts, so libFuzzer keeps the
+// input as a crash and the replay of regressions fails on it.
+#include <cstdio>
+#include <cstdlib>
+
+#define FUZZ_CHECK(condition)                                                        \
+  do {                                                                               \
+    if (!(condition)) {                                                              \
+      std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__,       \
+                   #condition);                                                      \
+      std::abort();                                                                  \
+    }                                                                                \
+  } while (false)
