@@ -7,8 +7,9 @@ struct DisplayBoundsListing {
   int size;
   int entries;
   int position;
+  bool full;  // an entry did not fit: nothing more is added
 };
 
-// Appends one monitor's entry; ends the enumeration when the next entry would not fit
-// with the terminator, so the list stops at the last whole entry.
+// Appends one monitor's entry. When an entry would not fit with the terminator, the
+// list stops at the last whole entry and the enumeration is ended.
 BOOL CALLBACK monitorEnumCallback(HMONITOR monitor, HDC context, LPRECT bounds, LPARAM listing);

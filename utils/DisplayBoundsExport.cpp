@@ -8,10 +8,14 @@
 
 BOOL CALLBACK monitorEnumCallback(HMONITOR, HDC, LPRECT bounds, LPARAM data) {
   auto* listing = reinterpret_cast<DisplayBoundsListing*>(data);
-  char entry[48];
+  if (listing->full) return FALSE;
+  char entry[64];  // a separator and four numbers of up to 11 characters
   const int length = std::snprintf(entry, sizeof entry, "%s%d,%d,%d,%d", listing->entries > 0 ? ";" : "",
                                    int(bounds->left), int(bounds->top), int(bounds->right), int(bounds->bottom));
-  if (length < 0 || listing->position + length >= listing->size) return FALSE;
+  if (length < 0 || length >= int(sizeof entry) || listing->position + length >= listing->size) {
+    listing->full = true;
+    return FALSE;
+  }
   std::memcpy(listing->buffer + listing->position, entry, size_t(length));
   listing->position += length;
   ++listing->entries;
@@ -23,7 +27,7 @@ LIBRARY_EXPORT const char* LIBRARY_CALL getDisplayBoundsList() {
     displayBoundsListString = static_cast<char*>(std::malloc(DISPLAY_BOUNDS_LIST_SIZE));
     if (displayBoundsListString == nullptr) return emptyText;
   }
-  DisplayBoundsListing listing = {displayBoundsListString, DISPLAY_BOUNDS_LIST_SIZE, 0, 0};
+  DisplayBoundsListing listing = {displayBoundsListString, DISPLAY_BOUNDS_LIST_SIZE, 0, 0, false};
   os::EnumDisplayMonitors(nullptr, nullptr, monitorEnumCallback, reinterpret_cast<LPARAM>(&listing));
   displayBoundsListString[listing.position] = 0;
   return displayBoundsListString;
