@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "GethwickExports.h"
@@ -13,6 +14,8 @@ struct DigestCase {
   std::string content;
   const char* digest;
 };
+
+void PrintTo(const DigestCase& c, std::ostream* out) { *out << c.name; }
 
 class FileDigest : public ::testing::TestWithParam<DigestCase> {
  protected:

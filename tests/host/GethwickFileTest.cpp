@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct StoreCase {
   std::vector<Step> steps;
   std::string expected;
 };
+
+void PrintTo(const StoreCase& c, std::ostream* out) { *out << c.name; }
 
 Step write(const char16_t* text) { return {Operation::Write, wide(text), ""}; }
 Step append(const char16_t* text) { return {Operation::Append, wide(text), ""}; }
@@ -90,6 +93,8 @@ struct ReadCase {
   std::string bytes;
   WideString expected;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 
 class FileReading : public ::testing::TestWithParam<ReadCase> {
  protected:

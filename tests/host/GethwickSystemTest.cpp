@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +68,8 @@ struct DirectoryCase {
   int expected;
 };
 
+void PrintTo(const DirectoryCase& c, std::ostream* out) { *out << c.name; }
+
 class DirectoryCreation : public ::testing::TestWithParam<DirectoryCase> {
  protected:
   GethwickExports gethwick;
@@ -102,6 +105,8 @@ struct ConsoleCase {
   const char* unloading;
   bool written;
 };
+
+void PrintTo(const ConsoleCase& c, std::ostream* out) { *out << c.name; }
 
 class ConsoleOutput : public ::testing::TestWithParam<ConsoleCase> {
  protected:

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ struct Vector {
   std::string message;
   const char* digest;
 };
+
+void PrintTo(const Vector& c, std::ostream* out) { *out << c.name; }
 
 class Sha1Vectors : public ::testing::TestWithParam<Vector> {};
 

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -78,6 +79,8 @@ struct MonitorLayout {
   std::vector<std::string> xvfbScreens;
   const char* expected;
 };
+
+void PrintTo(const MonitorLayout& c, std::ostream* out) { *out << c.name; }
 
 class MonitorListing : public ::testing::TestWithParam<MonitorLayout> {
  protected:
