@@ -31,9 +31,15 @@ struct Snapshot {
 std::mutex snapshotsLock;
 std::set<Snapshot*> liveSnapshots;
 
+// A process that ends while it is read makes the read fail (the stream then throws):
+// it reads as empty, and the process is left out.
 std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  try {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return std::string();
+  }
 }
 
 std::string baseName(const std::string& path) {
