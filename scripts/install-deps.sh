@@ -9,6 +9,7 @@ packages=(
   wine wine32:i386
   xvfb libx11-6 libxrandr2 libxinerama1
   iproute2 python3 procps
+  clang libclang-rt-14-dev
 )
 
 missing=()
