@@ -13,6 +13,8 @@ struct SettingsCase {
   DiscoverySettings expected;
 };
 
+void PrintTo(const SettingsCase& value, std::ostream* out) { *out << value.name; }
+
 DiscoverySettings with(std::string ip, uint16_t groupPort, uint16_t listenPort, int32_t timeout) {
   DiscoverySettings record;
   record.groupIp = ip;

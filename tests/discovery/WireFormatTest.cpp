@@ -32,6 +32,8 @@ struct PayloadCase {
   std::string expected;
 };
 
+void PrintTo(const PayloadCase& value, std::ostream* out) { *out << value.name; }
+
 std::string answerPayload(const std::string& fromOffset4, char filler) {
   TalvernDiscoveryResponsePacket answer;
   std::fill(std::begin(answer.bytes), std::end(answer.bytes), filler);

@@ -125,6 +125,8 @@ struct ClientCase {
   std::string reply;
 };
 
+void PrintTo(const ClientCase& value, std::ostream* out) { *out << value.name; }
+
 class ClientOnLoopback : public OpenListener, public testing::WithParamInterface<ClientCase> {};
 
 TEST_P(ClientOnLoopback, GetsTheReplyOnlyForAWholePacket) {
@@ -168,6 +170,8 @@ struct TimevalCase {
   int64_t seconds;
   int64_t microseconds;
 };
+
+void PrintTo(const TimevalCase& value, std::ostream* out) { *out << value.ms << " ms"; }
 
 class ToTimeval : public testing::TestWithParam<TimevalCase> {};
 

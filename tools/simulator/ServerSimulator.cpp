@@ -272,6 +272,11 @@ bool ServerSimulator::waitForAnswers(size_t count, int timeoutMs) {
   return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return answers_.size() >= count; });
 }
 
+bool ServerSimulator::waitForQueries(size_t count, int timeoutMs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return queries_.size() >= count; });
+}
+
 bool ServerSimulator::waitUntilIdle(int timeoutMs) {
   std::unique_lock<std::mutex> lock(mutex_);
   return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !busy_; });

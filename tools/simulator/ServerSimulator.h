@@ -76,6 +76,8 @@ class ServerSimulator {
 
   // Waits until `count` answers have ended (acknowledged or not), at most timeoutMs.
   bool waitForAnswers(size_t count, int timeoutMs);
+  // Waits until `count` queries, valid or not, have arrived, at most timeoutMs.
+  bool waitForQueries(size_t count, int timeoutMs);
   // Waits until no query is being answered, at most timeoutMs.
   bool waitUntilIdle(int timeoutMs);
   // Stops listening and waits for the answers in progress; the destructor does it too.
