@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <string>
 
+// WinSock before anything that includes windows.h.
+#include "ServerSimulator.h"
+
 #include "LoadedLibrary.h"
 #include "ScratchDirectory.h"
-#include "ServerSimulator.h"
 #include "WideText.h"
 #include "platform/Handles.h"
 
