@@ -26,9 +26,12 @@ client_ns=ormund-cli-$tag
 work=$(mktemp -d)
 pids=()
 made_namespaces=()
+wine_prefixes=()
 status=0
 
 cleanup() {
+  # Ends the Wine programs of each prefix (its services too); then its wineserver by pid.
+  for prefix in "${wine_prefixes[@]}"; do WINEPREFIX="$prefix" wineserver -k 2>/dev/null; done
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
   for ns in "${made_namespaces[@]}"; do ip netns del "$ns" 2>/dev/null; done
@@ -66,6 +69,7 @@ in_namespace() {  # namespace, prefix, program, arguments...
 
 start_wine_side() {  # namespace, prefix
   mkdir -p "$2"
+  wine_prefixes+=("$2")
   ip netns exec "$1" env WINEPREFIX="$2" WINEARCH=win32 wineserver -f -p >/dev/null 2>&1 &
   pids+=($!)
   local started=$SECONDS
