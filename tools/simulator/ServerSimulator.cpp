@@ -205,17 +205,30 @@ void ServerSimulator::listenLoop() {
   }
 }
 
-// All servers at once, each on its own thread; the query is answered when all end.
+// All servers at once: each on its own thread, released together once all exist.
+// The query is answered when all of them end.
 void ServerSimulator::answerQuery(const sockaddr_in& client) {
+  std::mutex startMutex;
+  std::condition_variable startSignal;
+  bool go = false;
   std::vector<std::thread> servers;
   servers.reserve(options_.servers.size());
   for (size_t index = 0; index < options_.servers.size(); ++index) {
-    servers.emplace_back([this, index, client] {
+    servers.emplace_back([&, index] {
+      {
+        std::unique_lock<std::mutex> lock(startMutex);
+        startSignal.wait(lock, [&] { return go; });
+      }
       for (int answer = 0; answer < std::max(options_.servers[index].answersPerQuery, 1); ++answer) {
         answerOnce(int(index), client);
       }
     });
   }
+  {
+    std::lock_guard<std::mutex> lock(startMutex);
+    go = true;
+  }
+  startSignal.notify_all();
   for (std::thread& server : servers) server.join();
 }
 
