@@ -285,3 +285,32 @@ TEST(MulticastSocket, SetsInterfaceTimeToLiveAndLoopbackAndSendsToItsPort) {
 }
 
 }  // namespace
+
+namespace {
+
+// The WinSock meanings that the Linux layer reproduces.
+TEST(PlatformSockets, LowWaterMarkIsNotOffered) {
+  const SOCKET handle = os::socket(AF_INET, SOCK_STREAM, 0);
+  const int mark = 2007;
+  EXPECT_EQ(os::setsockopt(handle, SOL_SOCKET, SO_RCVLOWAT, reinterpret_cast<const char*>(&mark), sizeof mark),
+            SOCKET_ERROR);
+  EXPECT_EQ(os::WSAGetLastError(), WSAENOPROTOOPT);
+  os::closesocket(handle);
+}
+
+TEST(PlatformSockets, NonBlockingConnectReportsWouldBlock) {
+  Socket<Packet> listener(SOCKET_TYPE_TCP, SOCKET_FLAG_BIND, 0, 0);
+  listener.open();
+  const SOCKET handle = os::socket(AF_INET, SOCK_STREAM, 0);
+  unsigned long nonBlocking = 1;
+  ASSERT_EQ(os::ioctlsocket(handle, FIONBIO, &nonBlocking), 0);
+  const sockaddr_in address = loopback(listener.getPort());
+  const int result = os::connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  if (result != 0) {
+    EXPECT_EQ(os::WSAGetLastError(), WSAEWOULDBLOCK);
+  }
+  os::closesocket(handle);
+  listener.close();
+}
+
+}  // namespace
