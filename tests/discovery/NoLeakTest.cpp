@@ -15,14 +15,43 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(_WIN32)
+#include <winternl.h>
+
+#include <vector>
+#endif
 
 LIBRARY_EXPORT WCHAR* LIBRARY_CALL discover();
 
 namespace {
 
+#if defined(_WIN32)
+// Wine answers GetProcessHandleCount with 0, but fills the handle count of the
+// system's process list.
+DWORD handlesFromProcessList() {
+  using Query = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
+  auto query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+  if (query == nullptr) return 0;
+  std::vector<unsigned char> buffer(1 << 20);
+  ULONG needed = 0;
+  if (query(SystemProcessInformation, buffer.data(), ULONG(buffer.size()), &needed) < 0) return 0;
+  const auto self = reinterpret_cast<HANDLE>(uintptr_t(GetCurrentProcessId()));
+  for (size_t at = 0;;) {
+    const auto* entry = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(buffer.data() + at);
+    if (entry->UniqueProcessId == self) return entry->HandleCount;
+    if (entry->NextEntryOffset == 0) return 0;
+    at += entry->NextEntryOffset;
+  }
+}
+#endif
+
 DWORD openHandles() {
   DWORD count = 0;
   os::GetProcessHandleCount(os::GetCurrentProcess(), &count);
+#if defined(_WIN32)
+  if (count == 0) count = handlesFromProcessList();
+#endif
   return count;
 }
 

@@ -116,6 +116,40 @@ TEST_F(OpenListener, NoClientGivesAnEmptyIncompleteRecordAfterTheWait) {
   delete record;
 }
 
+TEST(Socket, NegativeWaitTakesTheObjectsTimeoutAndZeroOnlyPolls) {
+  Listener listener(SOCKET_TYPE_TCP, SOCKET_FLAG_BIND, 0, 300);
+  listener.open();
+  auto waitedFor = [&](int32_t timeoutMs) {
+    const auto start = Clock::now();
+    delete listener.receivePacket("MXBR", 4, timeoutMs);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  };
+  const auto objectsTimeout = waitedFor(-1);
+  EXPECT_GE(objectsTimeout, 250);
+  EXPECT_LT(objectsTimeout, 3000);
+  EXPECT_LT(waitedFor(0), 250);
+  listener.close();
+}
+
+int startUps = 0;
+int WINAPI countingStartUp(WORD version, WSADATA* data) {
+  ++startUps;
+  return os::WSAStartup(version, data);
+}
+
+TEST(Socket, EveryOpenStartsTheNetworkStack) {
+  setNetworkStartupForTesting(countingStartUp);
+  startUps = 0;
+  Listener first(SOCKET_TYPE_TCP, SOCKET_FLAG_BIND, 0, 0);
+  MulticastSocket<void*> second(0, 1, 0);
+  first.open();
+  second.open();
+  setNetworkStartupForTesting(nullptr);
+  EXPECT_EQ(startUps, 2);
+  first.close();
+  second.close();
+}
+
 struct ClientCase {
   const char* name;
   std::vector<int> pieces;
