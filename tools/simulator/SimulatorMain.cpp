@@ -120,18 +120,21 @@ int main(int argc, char** argv) {
   }
   if (count < 1) usage("--count must be at least 1");
 
+  bool zeroByte = false, invalidUtf8 = false;
   if (fault == "short") server.fault = AnswerFault::Short;
   else if (fault == "split") server.fault = AnswerFault::Split;
   else if (fault == "silent") server.fault = AnswerFault::Silent;
   else if (fault == "oversize") server.fault = AnswerFault::Oversize;
   else if (fault == "garbage-length") server.lengthField = "x?z";
-  else if (fault == "zero-byte") payload.insert(payload.size() / 2, 1, '\0');
-  else if (fault == "invalid-utf8") payload += "\xff\xfe";
+  else if (fault == "zero-byte") zeroByte = true;
+  else if (fault == "invalid-utf8") invalidUtf8 = true;
   else if (fault != "none") usage("unknown fault " + fault);
 
   options.servers.clear();
   for (int n = 1; n <= count; ++n) {
     server.payload = numbered(payload, n);
+    if (zeroByte) server.payload.insert(server.payload.size() / 2, 1, '\0');
+    if (invalidUtf8) server.payload += "\xff\xfe";
     options.servers.push_back(server);
   }
 
