@@ -75,7 +75,7 @@ TEST(Leaks, TwoHundredShortDiscoverRuns) {
   scratch.write("discovery.cfg", "MULTICAST_GROUP_IP 127.0.0.1\nMULTICAST_GROUP_PORT 0\nTIMEOUT 5\n");
   for (int run = 0; run < 200; ++run) {
     const WideString document = adoptWide(discover());
-    ASSERT_EQ(document.rfind(wide(u"<services>"), 0), 0u) << describeUnits(document);
+    ASSERT_EQ(document.rfind(wide(u"<services><error>"), 0), 0u) << describeUnits(document);
   }
   EXPECT_EQ(openDescriptorCount(), descriptors) << "a socket was left open";
   expectNoLeak();
