@@ -18,7 +18,7 @@ cmake --build build/fuzz -j "$(nproc)" >/dev/null
 if [ $# -gt 0 ]; then
   targets=("$@")
 else
-  mapfile -t targets < <(sed -n 's/^set(FUZZ_TARGETS \(.*\))$/\1/p' fuzz/targets.cmake | tr ' ' '\n')
+  mapfile -t targets < build/fuzz/targets.txt
 fi
 
 run_target() {
