@@ -183,6 +183,22 @@ TEST_F(HostilePeers, APeerSendingItsAnswerOneByteAtATimeIsKept) {
   expectWellBehavedReported(outcome, 3);
 }
 
+TEST_F(HostilePeers, APeerTooSlowToFinishIsCutOffAtTheBound) {
+  const RunOutcome outcome = discoverWith(1500, wellBehaved(2), [&](uint16_t port, ServerSimulator& simulator,
+                                                                     const std::function<void()>& releaseServers) {
+    releaseServers();
+    simulator.waitForAnswers(2, 1000);
+    const SOCKET connection = connectFrom("127.0.2.1", port);
+    if (connection == INVALID_SOCKET) return;
+    hold(connection);
+    // 2007 bytes at one every 20 ms would take 40 s; it stops when the client hangs up.
+    peers_.emplace_back([connection] { sendSlowly(connection, answerWithPayload("slow"), 1, 20); });
+  });
+  expectWithinBound(outcome, 1500);
+  EXPECT_EQ(outcome.addresses.count("127.0.2.1"), 0u);
+  expectWellBehavedReported(outcome, 2);
+}
+
 TEST_F(HostilePeers, APeerThatNeverReadsTheAcknowledgementHoldsNothing) {
   const RunOutcome outcome = discoverWith(1500, wellBehaved(2), [&](uint16_t port, ServerSimulator&, const std::function<void()>&) {
     const SOCKET connection = connectFrom("127.0.2.1", port);
