@@ -13,7 +13,10 @@ double seconds(std::chrono::steady_clock::duration duration) {
 }  // namespace
 
 WaitingLine::WaitingLine(std::chrono::milliseconds limit)
-    : start_(std::chrono::steady_clock::now()), limit_(limit), thread_(&WaitingLine::run, this) {}
+    : start_(std::chrono::steady_clock::now()), limit_(limit) {
+  draw();
+  thread_ = std::thread(&WaitingLine::run, this);
+}
 
 WaitingLine::~WaitingLine() { finish(); }
 
@@ -31,10 +34,11 @@ void WaitingLine::finish() {
 
 void WaitingLine::run() {
   std::unique_lock<std::mutex> lock(mutex_);
-  while (!finished_) {
-    const auto left = limit_ - (std::chrono::steady_clock::now() - start_);
-    std::fprintf(stderr, "\rwaiting for answers: %.1f s left ", left.count() > 0 ? seconds(left) : 0.0);
-    std::fflush(stderr);
-    wake_.wait_for(lock, REDRAW_INTERVAL, [this] { return finished_; });
-  }
+  while (!wake_.wait_for(lock, REDRAW_INTERVAL, [this] { return finished_; })) draw();
+}
+
+void WaitingLine::draw() const {
+  const auto left = limit_ - (std::chrono::steady_clock::now() - start_);
+  std::fprintf(stderr, "\rwaiting for answers: %.1f s left ", left.count() > 0 ? seconds(left) : 0.0);
+  std::fflush(stderr);
 }

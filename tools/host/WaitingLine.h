@@ -18,6 +18,7 @@ class WaitingLine {
 
  private:
   void run();
+  void draw() const;
 
   const std::chrono::steady_clock::time_point start_;
   const std::chrono::milliseconds limit_;
