@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     const char* backslash = strrchr(base, '\\');
     if (backslash != NULL && (slash == NULL || backslash > slash)) slash = backslash;
     if (slash != NULL) snprintf(directory, sizeof directory, "%.*s", (int)(slash - base + 1), base);
-    else snprintf(directory, sizeof directory, SEARCHED_DIRECTORY);
+    else strcpy(directory, SEARCHED_DIRECTORY);
   }
   int status = use_gethwick();
   if (use_ormund() != 0) status = 1;
