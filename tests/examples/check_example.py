@@ -33,7 +33,7 @@ def run_example(example, libraries, emulator):
     try:
         with open(os.path.join(directory, "discovery.cfg"), "w") as settings:
             settings.write(f"MULTICAST_GROUP_IP 127.0.0.1\nMULTICAST_GROUP_PORT {free_udp_port()}\nTIMEOUT 200\n")
-        command = ([emulator] if emulator else []) + [example] + ([libraries] if libraries else [])
+        command = ([emulator] if emulator else []) + [os.path.abspath(example)] + ([os.path.abspath(libraries)] if libraries else [])
         done = subprocess.run(command, cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
         out = done.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
         err = done.stderr.decode("utf-8", "replace")

@@ -112,8 +112,9 @@ def case_files(tool):
     for arguments, wanted, output in steps:
         status, out, err = tool.run(*arguments)
         expect((status, out) == (wanted, output), f"{arguments} gives {wanted} and {output!r}", f"{status} {out!r} {err}")
-    with open(os.path.join(tool.directory, NON_ASCII_NAME), "rb") as written:
-        expect(written.read() == (text + "!\nOK").encode("utf-8"), "the file holds the UTF-8 bytes")
+    written = os.path.join(tool.directory, NON_ASCII_NAME)
+    expect(os.path.isfile(written) and open(written, "rb").read() == (text + "!\nOK").encode("utf-8"),
+           "the file holds the UTF-8 bytes under its non-ASCII name")
     expect(os.path.isdir(os.path.join(tool.directory, "new dir")), "mkdir creates the directory")
     status, out, err = tool.run("mkdir", "new dir")
     expect(status == 1 and "cannot create new dir" in err, "mkdir of an existing directory fails", err)
