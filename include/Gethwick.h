@@ -5,7 +5,7 @@
  *
  * Every pointer an export returns belongs to the library: never free it, never write
  * through it, and copy it before the next call of the same export. Arguments are
- * only read during the call. No export checks for null arguments.
+ * only read during the call; a null argument gives the export's failure result.
  * readUTF8StringFromFile, sha1 and getDisplayBoundsList must each not run
  * concurrently with itself; everything else may overlap. */
 #ifndef GETHWICK_H
