@@ -2,12 +2,7 @@
 # and .def files), the headers, the host tool, the C example, README and LICENSE.
 include(GNUInstallDirs)
 
-set(PACKAGED_LIBRARIES Ormund)
-if(TARGET Gethwick)
-  list(APPEND PACKAGED_LIBRARIES Gethwick)
-endif()
-
-install(TARGETS ${PACKAGED_LIBRARIES} ormund-host host_example
+install(TARGETS Ormund Gethwick ormund-host host_example
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -15,10 +10,7 @@ install(FILES include/Ormund.h include/Gethwick.h DESTINATION ${CMAKE_INSTALL_IN
 install(FILES README.md LICENSE DESTINATION .)
 install(FILES examples/host_example.c DESTINATION examples)
 if(WIN32)
-  install(FILES discovery/libOrmund.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  if(EXISTS ${PROJECT_SOURCE_DIR}/utils/Gethwick.def)
-    install(FILES utils/Gethwick.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  endif()
+  install(FILES discovery/libOrmund.def utils/Gethwick.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 
 if(WIN32)

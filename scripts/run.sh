@@ -44,7 +44,7 @@ cd "$here"
 scripts/install-deps.sh
 
 build_log=$(mktemp)
-if ! { [ -f build/native/CMakeCache.txt ] || cmake --preset native; } >"$build_log" 2>&1 ||
+if ! cmake --preset native >"$build_log" 2>&1 ||
    ! cmake --build --preset native -j "$(nproc)" --target Ormund ormund-host ormund-simulator >>"$build_log" 2>&1; then
   cat "$build_log" >&2
   rm -f "$build_log"

@@ -30,13 +30,11 @@ TEST(PublicHeaders, DiscoverLinksThroughItsPrototype) {
   std::free(document);
 }
 
-#ifdef WITH_GETHWICK
 TEST(PublicHeaders, GethwickLinksThroughItsPrototypes) {
   ScratchDirectory scratch;
   writeUTF8StringToFile(WIDE_TEXT("linked.txt"), WIDE_TEXT("abc"));
   EXPECT_EQ(Wide(readUTF8StringFromFile(WIDE_TEXT("linked.txt"))), WIDE_TEXT("abc"));
   EXPECT_STREQ(sha1(WIDE_TEXT("linked.txt")), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
-#endif
 
 }  // namespace

@@ -77,17 +77,49 @@ def free_udp_port():
         return probe.getsockname()[1]
 
 
-def case_discover(tool):
+def write_settings(tool, port):
     # Loopback only: nothing is sent to a multicast group.
-    port = free_udp_port()
     with open(os.path.join(tool.directory, "discovery.cfg"), "w") as settings:
         settings.write(f"MULTICAST_GROUP_IP 127.0.0.1\nMULTICAST_GROUP_PORT {port}\nTIMEOUT 300\n")
+
+
+def start_simulator(tool, simulator):
+    """Two servers answering from 127.0.0.1 and 127.0.0.2 with a payload that holds an
+    escape sequence and markup; returns the process and its query port."""
+    process = subprocess.Popen(tool.command[:-1] + [simulator, "--listen", "127.0.0.1:0", "--count", "2", "--source-base", "127.0.0.1",
+                                "--payload-hex", "411b5b324a3c623e", "--queries", "1", "--exit-after", "60000"],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    first = process.stdout.readline()
+    if not first.startswith("listening on 127.0.0.1:"):
+        process.kill()
+        process.wait()
+        raise RuntimeError("the simulator did not start: " + first)
+    return process, int(first.split(":")[1].split()[0])
+
+
+def case_discover(tool, simulator):
+    write_settings(tool, free_udp_port())
     status, out, err = tool.run("discover")
     expect(status == 0, f"discover exits with 0, not {status}", err)
     expect(out == "<services></services>\n\nno server answered\n", "discover prints the document and the summary", out)
     expect("waiting for answers: 0.3 s left" in err, "discover shows how long is left", err)
     expect(err.rstrip().endswith("for answers"), "the waiting line is closed", err)
     expect(tool.elapsed < 30, f"discover ends within 30 s, took {tool.elapsed:.1f} s")
+    if not simulator:
+        return
+    process, port = start_simulator(tool, simulator)
+    try:
+        write_settings(tool, port)
+        status, out, err = tool.run("discover")
+    finally:
+        process.kill()
+        process.wait()
+    document, _, summary = out.partition("\n\n")
+    expect(status == 0, f"discover with servers exits with 0, not {status}", err)
+    for address in ["127.0.0.1", "127.0.0.2"]:
+        expect(f'<service ip="{address}">A\x1b[2J<b></service>' in document, f"the document holds {address} as sent", out)
+        expect(f"\n  {address}  A\\x1B[2J<b>\n" in summary, f"the summary has a line for {address}, escaped", out)
+    expect(summary.startswith("2 servers answered:\n"), "the summary counts the servers", out)
 
 
 def case_sha1(tool):
@@ -125,11 +157,15 @@ def main():
     parser.add_argument("case", choices=["help", "bad-usage", "discover", "sha1", "files"])
     parser.add_argument("--tool", required=True)
     parser.add_argument("--emulator", default="")
+    parser.add_argument("--simulator", default="")
     arguments = parser.parse_args()
     directory = tempfile.mkdtemp(prefix="ormund-host-test-")
     try:
         tool = Tool(os.path.abspath(arguments.tool), arguments.emulator, directory)
-        globals()["case_" + arguments.case.replace("-", "_")](tool)
+        if arguments.case == "discover":
+            case_discover(tool, arguments.simulator)
+        else:
+            globals()["case_" + arguments.case.replace("-", "_")](tool)
     finally:
         shutil.rmtree(directory, ignore_errors=True)
     for failure in failures:
