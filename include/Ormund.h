@@ -24,7 +24,8 @@ extern "C" {
 #endif
 
 /* Blocks for the TIMEOUT of "discovery.cfg" (2000 ms by default), then returns the
- * services document as wide text. Never null. Not concurrently with itself.
+ * services document as wide text (null only when memory runs out). Not concurrently
+ * with itself.
  * Ownership: the caller owns the block and releases it with free() of the C runtime
  * the library uses (msvcrt.dll on Windows). The text is untrusted network input. */
 typedef OrmundWideChar* (ORMUND_CALL *OrmundDiscoverFunction)(void);

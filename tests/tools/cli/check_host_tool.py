@@ -127,6 +127,10 @@ def case_sha1(tool):
         small.write(b"abc")
     status, out, err = tool.run("sha1", NON_ASCII_NAME)
     expect((status, out) == (0, ABC_SHA1 + "\n"), "sha1 prints the digest of the file", f"{status} {out} {err}")
+    windows = tool.command[-1].endswith(".exe")
+    library = os.path.join(os.path.dirname(tool.command[-1]), "Gethwick.dll" if windows else "libGethwick.so")
+    status, out, err = tool.run("--library", library, "sha1", NON_ASCII_NAME)
+    expect((status, out) == (0, ABC_SHA1 + "\n"), "--library loads the file it names", f"{status} {out} {err}")
     status, out, err = tool.run("sha1", "missing.txt")
     expect(status == 1 and out == "" and "cannot read missing.txt" in err, "sha1 of a missing file fails", err)
 
