@@ -8,6 +8,7 @@ names work under Wine. The discover case keeps the query on loopback.
 """
 import argparse
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -156,9 +157,22 @@ def case_files(tool):
     expect(status == 1 and "cannot create new dir" in err, "mkdir of an existing directory fails", err)
 
 
+def case_system(tool):
+    tool.environment["ORMUND_HOST_TEST_VALUE"] = "v\u00e4lue with spaces"
+    status, out, err = tool.run("getenv", "ORMUND_HOST_TEST_VALUE")
+    expect((status, out) == (0, "v\u00e4lue with spaces\n"), "getenv prints the value", f"{status} {out!r} {err}")
+    status, out, err = tool.run("getenv", "ORMUND_HOST_TEST_UNSET")
+    expect(status == 1 and out == "" and "ORMUND_HOST_TEST_UNSET is not set" in err, "getenv of an unset name fails", err)
+    status, out, err = tool.run("procs", os.path.basename(tool.command[-1]))
+    expect(status == 0 and out.strip().isdigit() and int(out) >= 1, "procs counts the tool itself", f"{status} {out!r} {err}")
+    status, out, err = tool.run("monitors")
+    expect(status == 0 and re.fullmatch(r"(-?\d+,-?\d+,-?\d+,-?\d+(;-?\d+,-?\d+,-?\d+,-?\d+)*)?\n", out),
+           "monitors prints a rectangle list", f"{status} {out!r} {err}")
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["help", "bad-usage", "discover", "sha1", "files"])
+    parser.add_argument("case", choices=["help", "bad-usage", "discover", "sha1", "files", "system"])
     parser.add_argument("--tool", required=True)
     parser.add_argument("--emulator", default="")
     parser.add_argument("--simulator", default="")
