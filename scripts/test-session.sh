@@ -7,8 +7,8 @@ start_test_session() {
   export DISPLAY=":$display_number"
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
   mkdir -p "$WINEPREFIX"
+  wineserver -p >/dev/null 2>&1 || true
   wineboot -i >/dev/null 2>&1 || true
-  wineserver -p
   trap stop_test_session EXIT
 }
 
