@@ -127,7 +127,7 @@ void compare(const char* label, size_t utf8Bytes, const void* in, size_t inBytes
   }
   const double oursRate = utf8Bytes / 1e6 / median(oursTimes);
   const double peerRate = utf8Bytes / 1e6 / median(peerTimes);
-  std::printf("| %-28s | %9.0f | %9.0f | %5.2f |\n", label, oursRate, peerRate, oursRate / peerRate);
+  std::printf("| %-30s | %9.0f | %9.0f | %5.2f |\n", label, oursRate, peerRate, oursRate / peerRate);
 }
 
 }  // namespace
@@ -168,8 +168,8 @@ int main(int argc, char** argv) {
   }};
 
   std::printf("UTF-8 <-> UTF-16, median of %d alternating runs, MB of UTF-8 text per second\n\n", runs);
-  std::printf("| %-28s | %9s | %9s | %5s |\n", "conversion", "ours", "iconv", "ratio");
-  std::printf("|%s|%s|%s|%s|\n", std::string(30, '-').c_str(), std::string(11, '-').c_str(),
+  std::printf("| %-30s | %9s | %9s | %5s |\n", "conversion", "ours", "iconv", "ratio");
+  std::printf("|%s|%s|%s|%s|\n", std::string(32, '-').c_str(), std::string(11, '-').c_str(),
               std::string(11, '-').c_str(), std::string(7, '-').c_str());
   for (int kind = 0; kind < 2; ++kind) {
     const std::string utf8 = kind == 0 ? asciiText() : mixedText();

@@ -83,8 +83,10 @@ class RandomText {
         0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xF7, 0xF8, 0xFB, 0xFC, 0xFE, 0xFF};
     std::vector<unsigned char> bytes;
     const size_t target = pick(6) == 0 ? pick(400) : pick(48);
+    // A third of the inputs are well-formed text with a rare fault.
+    const bool mostlyValid = pick(3) == 0;
     while (bytes.size() < target) {
-      switch (pick(10)) {
+      switch (mostlyValid ? (pick(50) == 0 ? 4 + pick(6) : pick(4)) : pick(10)) {
         case 0:
         case 1:
           for (size_t n = 1 + pick(40); n > 0; --n) bytes.push_back(static_cast<unsigned char>(1 + pick(0x7F)));
@@ -121,8 +123,9 @@ class RandomText {
                                       0xDC00, 0xDFFF, 0xE000, 0xFFFD, 0xFFFE, 0xFFFF};
     std::vector<WCHAR> units;
     const size_t target = pick(6) == 0 ? pick(300) : pick(40);
+    const bool mostlyValid = pick(3) == 0;
     while (units.size() < target) {
-      switch (pick(9)) {
+      switch (mostlyValid ? (pick(50) == 0 ? 4 + pick(5) : pick(4)) : pick(9)) {
         case 0:
         case 1:
           for (size_t n = 1 + pick(40); n > 0; --n) units.push_back(WCHAR(1 + pick(0x7F)));

@@ -20,8 +20,8 @@ namespace {
 constexpr char16_t REPLACEMENT = 0xFFFD;
 constexpr size_t FAILED = ~size_t(0);
 
-// Leading ASCII bytes or units among the 16 at in (16 when all are), and copies of
-// 16 ASCII bytes or units into the other form.
+// Leading ASCII bytes or units among the 16 at in (16 when all are), copies of 16
+// ASCII bytes or units into the other form, and counting 16 at a time.
 #if defined(__SSE2__)
 __m128i load(const void* in) { return _mm_loadu_si128(static_cast<const __m128i*>(in)); }
 
@@ -49,6 +49,76 @@ void widen16(const unsigned char* in, char16_t* out) {
 void narrow16(const char16_t* in, char* out) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(load(in), load(in + 8)));
 }
+
+unsigned bitCount16(unsigned bits) {
+  bits = bits - ((bits >> 1) & 0x5555);
+  bits = (bits & 0x3333) + ((bits >> 2) & 0x3333);
+  bits = (bits + (bits >> 4)) & 0x0F0F;
+  return (bits + (bits >> 8)) & 0x1F;
+}
+
+// Counting 16 bytes or units at once: consumes the well-formed sequences that lie
+// wholly among the 16 at in, adds the units they give to count and returns how many
+// it consumed, or 0 (nothing consumed) when the 16 hold anything ill-formed.
+size_t countBlock(const unsigned char* in, size_t& count) {
+  const __m128i bytes = load(in);
+  const unsigned high = unsigned(_mm_movemask_epi8(bytes));
+  if (high == 0) {
+    count += 16;
+    return 16;
+  }
+  auto atLeast = [bytes](unsigned char floor) {
+    const __m128i f = _mm_set1_epi8(char(floor));
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, f), bytes)));
+  };
+  auto equal = [bytes](unsigned char value) {
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(value)))));
+  };
+  const unsigned fromC0 = atLeast(0xC0), fromC2 = atLeast(0xC2), fromE0 = atLeast(0xE0);
+  const unsigned fromF0 = atLeast(0xF0), fromF5 = atLeast(0xF5);
+  const unsigned from90 = atLeast(0x90), fromA0 = atLeast(0xA0);
+  const unsigned trail = high & ~fromC0;
+  const unsigned lead2 = fromC2 & ~fromE0, lead3 = fromE0 & ~fromF0, lead4 = fromF0 & ~fromF5;
+  const unsigned bad = (fromC0 & ~fromC2) | fromF5;
+  const unsigned wanted = (lead2 | lead3 | lead4) << 1 | (lead3 | lead4) << 2 | lead4 << 3;
+  // Second bytes with a narrower range: overlong, surrogate and above U+10FFFF forms.
+  const unsigned narrow = (equal(0xE0) << 1 & ~fromA0) | (equal(0xED) << 1 & fromA0) |
+                          (equal(0xF0) << 1 & ~from90) | (equal(0xF4) << 1 & from90);
+  const unsigned cut = (lead2 & 0x8000) | (lead3 & 0xC000) | (lead4 & 0xE000);
+  const unsigned length = cut == 0 ? 16 : unsigned(__builtin_ctz(cut));
+  const unsigned inside = (1u << length) - 1;
+  // The byte after the last whole sequence must not be wanted as a trailing byte.
+  const unsigned checked = inside << 1 | 1;
+  if ((((trail ^ wanted) | bad | narrow) & checked) != 0) return 0;
+  count += bitCount16(~trail & inside) + bitCount16(lead4 & inside);
+  return length;
+}
+
+size_t countBlock(const char16_t* in, size_t& count) {
+  const __m128i low = load(in), high = load(in + 8);
+  auto matching = [low, high](short mask, short value) {
+    const __m128i m = _mm_set1_epi16(mask), v = _mm_set1_epi16(value);
+    return unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(low, m), v),
+                                                      _mm_cmpeq_epi16(_mm_and_si128(high, m), v))));
+  };
+  const unsigned ascii = matching(short(0xFF80), 0);
+  if (ascii == 0xFFFF) {
+    count += 16;
+    return 16;
+  }
+  const unsigned belowU800 = matching(short(0xF800), 0);
+  const unsigned leading = matching(short(0xFC00), short(0xD800));
+  const unsigned trailing = matching(short(0xFC00), short(0xDC00));
+  const unsigned length = (leading & 0x8000) != 0 ? 15 : 16;
+  const unsigned inside = (1u << length) - 1;
+  const unsigned paired = (leading & trailing >> 1) | (trailing & leading << 1);
+  if (((leading | trailing) & ~paired & inside) != 0) return 0;
+  // Three bytes a unit, less one below U+0800, one more below U+0080, and one for
+  // each half of a pair (four bytes for the two).
+  count += 3 * length - bitCount16(ascii & inside) - bitCount16(belowU800 & inside) -
+           bitCount16(paired & inside);
+  return length;
+}
 #else
 template <typename Unit>
 unsigned asciiPrefix16(const Unit* in) {
@@ -63,6 +133,11 @@ void widen16(const unsigned char* in, char16_t* out) {
 
 void narrow16(const char16_t* in, char* out) {
   for (int i = 0; i < 16; ++i) out[i] = char(in[i]);
+}
+
+template <typename Unit>
+size_t countBlock(const Unit*, size_t&) {
+  return 0;
 }
 #endif
 
@@ -149,6 +224,11 @@ size_t decodeUtf8(const unsigned char* in, size_t length, bool strict, char16_t*
   const unsigned char* const end = in + length;
   size_t n = 0;
   while (next < end) {
+    if (!Write && end - next >= 16) {
+      const size_t consumed = countBlock(next, n);
+      next += consumed;
+      if (consumed != 0) continue;
+    }
     const unsigned char lead = *next;
     if (lead < 0x80 && end - next >= 16 && (!Write || room - n >= 16)) {
       const unsigned ascii = asciiPrefix16(next);
@@ -198,6 +278,11 @@ size_t encodeUtf8(const char16_t* in, size_t length, bool strict, char* out, siz
   size_t n = 0;
   size_t i = 0;
   while (i < length) {
+    if (!Write && length - i >= 16) {
+      const size_t consumed = countBlock(in + i, n);
+      i += consumed;
+      if (consumed != 0) continue;
+    }
     char32_t cp = in[i];
     if (cp < 0x80 && length - i >= 16 && (!Write || room - n >= 16)) {
       const unsigned ascii = asciiPrefix16(in + i);
