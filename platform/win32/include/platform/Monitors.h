@@ -1,0 +1,7 @@
+#pragma once
+// The monitor enumeration of the desktop.
+#include <windows.h>
+
+namespace os {
+using ::EnumDisplayMonitors;
+}
