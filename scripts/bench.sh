@@ -1,27 +1,37 @@
 #!/usr/bin/env bash
-# Builds the native target and runs benchmarks on demand (never in CI).
-#   scripts/bench.sh text [RUNS]   UTF-8 <-> UTF-16 of the platform layer against iconv
-# Figures go to standard output; bench/RESULTS.md keeps the recorded ones.
+# Builds the native target and runs benchmarks on demand (never in CI); each compares
+# with its peer in the same run, in turn, and prints medians and ratios.
+#   scripts/bench.sh text [RUNS]   UTF-8 <-> UTF-16 against iconv; readUTF8StringFromFile against Python
+#   scripts/bench.sh sha1 [RUNS]   the sha1 export against openssl dgst -sha1 and sha1sum
+# Data files go to build/bench; bench/RESULTS.md keeps the recorded figures.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 
 usage() {
-  sed -n '2,4p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,6p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 [ $# -ge 1 ] || usage
 what=$1
-shift
+runs=${2:-7}
 
 cmake --preset native >/dev/null
 build() { cmake --build --preset native -j "$(nproc)" --target "$@" >/dev/null; }
+bin=build/native/bin
+work=build/bench
 
 echo "# $(date -u '+%Y-%m-%d %H:%M UTC'), $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) CPUs"
 case $what in
   text)
-    build text_bench
-    build/native/bin/text_bench "${1:-7}"
+    build text_bench read_file
+    "$bin/text_bench" "$runs"
+    python3 bench/text/read_file.py "$bin" "$work" "$runs"
+    ;;
+  sha1)
+    command -v openssl >/dev/null || apt-get install -y --no-install-recommends openssl >/dev/null
+    build sha1_file
+    python3 bench/sha1/compare.py "$bin" "$work" "$runs"
     ;;
   *) usage ;;
 esac
