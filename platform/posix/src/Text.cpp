@@ -3,7 +3,8 @@
 // becomes one U+FFFD.
 //
 // One pass over the input: runs of ASCII go 16 units at a time, everything else one
-// sequence at a time. Counting (no output) runs the same pass without writing. As on
+// sequence at a time. Counting (no output) also takes 16 well-formed bytes or units at
+// a time, whatever they hold, and otherwise runs the same pass without writing. As on
 // Windows, a conversion that fails (output too small, or invalid input when strict)
 // gives 0 and may have written part of the output, never past its room.
 #include "platform/Text.h"
