@@ -2,7 +2,8 @@
 """The sha1 export against openssl dgst -sha1 and sha1sum on a 1 GiB file in the page
 cache: whole processes, run in turn, medians of RUNS rounds, MB = 10^6 bytes.
 
-usage: compare.py BUILD_BIN_DIR WORK_DIR [RUNS]
+usage: compare.py BUILD_BIN_DIR WORK_DIR [RUNS [WINE_RUN WIN32_BIN_DIR]]
+With WINE_RUN and WIN32_BIN_DIR, the 32-bit Windows DLL runs too, under Wine.
 """
 import os
 import re
@@ -83,6 +84,15 @@ def main():
                 ("openssl dgst -sha1, integer only", ["openssl", "dgst", "-sha1", path],
                  {"OPENSSL_ia32cap": SIMD_OFF})], runs),
           ["openssl dgst -sha1, no SHA", "openssl dgst -sha1, integer only"])
+
+    if len(sys.argv) > 5:
+        wine_run, win32_bin = sys.argv[4], sys.argv[5]
+        windows_path = "Z:" + os.path.abspath(path).replace("/", "\\")
+        table("32-bit Windows DLL under Wine, whole processes with Wine's start (SHA extensions from CPUID)",
+              race([("sha1 export, win32 DLL", [wine_run, os.path.join(win32_bin, "sha1_file.exe"),
+                                                os.path.join(win32_bin, "Gethwick.dll"), windows_path], {}),
+                    ("openssl dgst -sha1", ["openssl", "dgst", "-sha1", path], {})], runs),
+              ["openssl dgst -sha1"])
 
     sizes = [16384, 65536, 1 << 20]
     table("Read size (SHA1Update straight, SHA extensions)",
