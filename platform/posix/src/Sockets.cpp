@@ -1,6 +1,9 @@
 #include "platform/Sockets.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -20,11 +23,31 @@ int WSAStartup(WORD requestedVersion, WSADATA* data) {
   return 0;
 }
 
+int WSAGetLastError() {
+  switch (errno) {
+    case EWOULDBLOCK:
+    case EINPROGRESS: return WSAEWOULDBLOCK;
+    case EMSGSIZE: return WSAEMSGSIZE;
+    case ENOPROTOOPT: return WSAENOPROTOOPT;
+    case ECONNRESET: return WSAECONNRESET;
+    case ETIMEDOUT: return WSAETIMEDOUT;
+    case ECONNREFUSED: return WSAECONNREFUSED;
+    default: return 10000 + errno;
+  }
+}
+
 int closesocket(SOCKET handle) { return ::close(handle); }
 
 int setsockopt(SOCKET handle, int level, int name, const char* value, int length) {
+  if (level == SOL_SOCKET && name == SO_RCVLOWAT) {
+    errno = ENOPROTOOPT;
+    return SOCKET_ERROR;
+  }
   if (level == SOL_SOCKET && (name == SO_RCVTIMEO || name == SO_SNDTIMEO)) {
-    if (value == nullptr || length < int(sizeof(DWORD))) return SOCKET_ERROR;
+    if (value == nullptr || length < int(sizeof(DWORD))) {
+      errno = EFAULT;
+      return SOCKET_ERROR;
+    }
     DWORD ms;
     std::memcpy(&ms, value, sizeof ms);
     timeval limit{};
@@ -37,6 +60,32 @@ int setsockopt(SOCKET handle, int level, int name, const char* value, int length
 
 int send(SOCKET handle, const char* data, int length, int flags) {
   return int(::send(handle, data, size_t(length), flags | MSG_NOSIGNAL));
+}
+
+int recvfrom(SOCKET handle, char* data, int length, int flags, sockaddr* from, socklen_t* fromLength) {
+  int type = 0;
+  socklen_t typeLength = sizeof type;
+  if (::getsockopt(handle, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_DGRAM) {
+    // MSG_TRUNC makes the call report the datagram's real length.
+    const ssize_t size = ::recvfrom(handle, data, size_t(length), flags | MSG_TRUNC, from, fromLength);
+    if (size > length) {
+      errno = EMSGSIZE;
+      return SOCKET_ERROR;
+    }
+    return int(size);
+  }
+  return int(::recvfrom(handle, data, size_t(length), flags, from, fromLength));
+}
+
+int ioctlsocket(SOCKET handle, long command, unsigned long* argument) {
+  if (command != long(FIONBIO) || argument == nullptr) {
+    errno = EINVAL;
+    return SOCKET_ERROR;
+  }
+  const int current = ::fcntl(handle, F_GETFL);
+  if (current < 0) return SOCKET_ERROR;
+  const int wanted = *argument != 0 ? (current | O_NONBLOCK) : (current & ~O_NONBLOCK);
+  return ::fcntl(handle, F_SETFL, wanted) < 0 ? SOCKET_ERROR : 0;
 }
 
 }  // namespace os

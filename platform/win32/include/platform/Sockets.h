@@ -7,9 +7,12 @@ namespace os {
 using ::accept;
 using ::bind;
 using ::closesocket;
+using ::connect;
 using ::getsockname;
+using ::getsockopt;
 using ::inet_addr;
 using ::inet_ntoa;
+using ::ioctlsocket;
 using ::listen;
 using ::recv;
 using ::recvfrom;
@@ -17,6 +20,8 @@ using ::select;
 using ::send;
 using ::sendto;
 using ::setsockopt;
+using ::shutdown;
 using ::socket;
+using ::WSAGetLastError;
 using ::WSAStartup;
 }
