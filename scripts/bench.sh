@@ -29,7 +29,7 @@ case $what in
     python3 bench/text/read_file.py "$bin" "$work" "$runs"
     ;;
   sha1)
-    command -v openssl >/dev/null || apt-get install -y --no-install-recommends openssl >/dev/null
+    command -v openssl >/dev/null || { apt-get update >/dev/null && apt-get install -y --no-install-recommends openssl >/dev/null; }
     build sha1_file
     # The 32-bit Windows DLL as well, under Wine with the project's prefix.
     cmake --preset win32 >/dev/null
