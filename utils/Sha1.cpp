@@ -1,5 +1,7 @@
 #include "Sha1.h"
 
+#include "Sha1Blocks.h"
+
 #include <cstring>
 
 namespace {
@@ -80,7 +82,11 @@ void SHA1Init(SHA1Context* context) {
   context->count[1] = 0;
 }
 
-void SHA1Update(SHA1Context* context, unsigned char* data, uint32_t length) {
+void compressWithTransform(uint32_t state[5], unsigned char* blocks, size_t count) {
+  for (; count > 0; --count, blocks += 64) SHA1Transform(state, blocks);
+}
+
+void sha1UpdateWith(SHA1Context* context, unsigned char* data, uint32_t length, Sha1BlockCompressor compress) {
   uint32_t j = (context->count[0] >> 3) & 63;
   const uint32_t bits = length << 3;
   context->count[0] += bits;
@@ -90,24 +96,34 @@ void SHA1Update(SHA1Context* context, unsigned char* data, uint32_t length) {
   if (length > 63 - j) {
     i = 64 - j;
     std::memcpy(&context->buffer[j], data, i);
-    SHA1Transform(context->state, context->buffer);
-    for (; length - i > 63; i += 64) SHA1Transform(context->state, &data[i]);
+    compress(context->state, context->buffer, 1);
+    const uint32_t blocks = (length - i) / 64;
+    if (blocks > 0) compress(context->state, &data[i], blocks);
+    i += 64 * blocks;
     j = 0;
   }
   std::memcpy(&context->buffer[j], &data[i], length - i);
 }
 
-void SHA1Final(unsigned char digest[20], SHA1Context* context) {
+void SHA1Update(SHA1Context* context, unsigned char* data, uint32_t length) {
+  sha1UpdateWith(context, data, length, chosenBlockCompressor());
+}
+
+void sha1FinalWith(unsigned char digest[20], SHA1Context* context, Sha1BlockCompressor compress) {
   unsigned char bitCount[8];
   for (int i = 0; i < 8; ++i) bitCount[i] = static_cast<unsigned char>(context->count[i < 4 ? 1 : 0] >> ((3 - (i & 3)) * 8));
   unsigned char marker = 0x80;
-  SHA1Update(context, &marker, 1);
+  sha1UpdateWith(context, &marker, 1, compress);
   while ((context->count[0] & 504) != 448) {
     unsigned char zero = 0;
-    SHA1Update(context, &zero, 1);
+    sha1UpdateWith(context, &zero, 1, compress);
   }
-  SHA1Update(context, bitCount, 8);
+  sha1UpdateWith(context, bitCount, 8, compress);
   for (int i = 0; i < 20; ++i)
     digest[i] = static_cast<unsigned char>(context->state[i >> 2] >> ((3 - (i & 3)) * 8));
   std::memset(context, 0, sizeof *context);
+}
+
+void SHA1Final(unsigned char digest[20], SHA1Context* context) {
+  sha1FinalWith(digest, context, chosenBlockCompressor());
 }

@@ -189,7 +189,8 @@ TEST_F(GethwickSystem, CountsTheRunningCopiesOfAnExecutableByItsExactName) {
 TEST_F(GethwickSystem, CountsTheCallingProcess) {
   EXPECT_GE(gethwick.getNumProcessOccurrences(ownExecutableName().c_str()), 1);
   EXPECT_EQ(gethwick.getNumProcessOccurrences("no-such-executable-name.exe"), 0);
-  EXPECT_EQ(gethwick.getNumProcessOccurrences(""), 0);
+  // A process that is starting may briefly have no name yet (Wine shows one).
+  EXPECT_EQ(countSettlingAt(gethwick, "", 0), 0);
 }
 
 // The test session's X server has one screen of 1920 by 1080.
