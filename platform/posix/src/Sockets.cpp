@@ -7,6 +7,19 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+namespace {
+
+// Repeats a call that a signal interrupted before it did anything.
+template <typename Call>
+auto uninterrupted(Call&& call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
+}  // namespace
+
 namespace os {
 
 int WSAStartup(WORD requestedVersion, WSADATA* data) {
@@ -59,7 +72,34 @@ int setsockopt(SOCKET handle, int level, int name, const char* value, int length
 }
 
 int send(SOCKET handle, const char* data, int length, int flags) {
-  return int(::send(handle, data, size_t(length), flags | MSG_NOSIGNAL));
+  return int(uninterrupted([&] { return ::send(handle, data, size_t(length), flags | MSG_NOSIGNAL); }));
+}
+
+int sendto(SOCKET handle, const char* data, int length, int flags, const sockaddr* to, socklen_t toLength) {
+  return int(uninterrupted(
+      [&] { return ::sendto(handle, data, size_t(length), flags | MSG_NOSIGNAL, to, toLength); }));
+}
+
+int recv(SOCKET handle, char* data, int length, int flags) {
+  return int(uninterrupted([&] { return ::recv(handle, data, size_t(length), flags); }));
+}
+
+SOCKET accept(SOCKET handle, sockaddr* from, socklen_t* fromLength) {
+  return uninterrupted([&] { return ::accept(handle, from, fromLength); });
+}
+
+int select(int count, fd_set* read, fd_set* write, fd_set* error, timeval* limit) {
+  // Linux leaves the time not yet waited in *limit, so the next try waits only that;
+  // the sets are restored, since a failed call may have changed them.
+  const fd_set readSet = read != nullptr ? *read : fd_set{};
+  const fd_set writeSet = write != nullptr ? *write : fd_set{};
+  const fd_set errorSet = error != nullptr ? *error : fd_set{};
+  return uninterrupted([&] {
+    if (read != nullptr) *read = readSet;
+    if (write != nullptr) *write = writeSet;
+    if (error != nullptr) *error = errorSet;
+    return ::select(count, read, write, error, limit);
+  });
 }
 
 int recvfrom(SOCKET handle, char* data, int length, int flags, sockaddr* from, socklen_t* fromLength) {
@@ -67,14 +107,15 @@ int recvfrom(SOCKET handle, char* data, int length, int flags, sockaddr* from, s
   socklen_t typeLength = sizeof type;
   if (::getsockopt(handle, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_DGRAM) {
     // MSG_TRUNC makes the call report the datagram's real length.
-    const ssize_t size = ::recvfrom(handle, data, size_t(length), flags | MSG_TRUNC, from, fromLength);
+    const ssize_t size = uninterrupted(
+        [&] { return ::recvfrom(handle, data, size_t(length), flags | MSG_TRUNC, from, fromLength); });
     if (size > length) {
       errno = EMSGSIZE;
       return SOCKET_ERROR;
     }
     return int(size);
   }
-  return int(::recvfrom(handle, data, size_t(length), flags, from, fromLength));
+  return int(uninterrupted([&] { return ::recvfrom(handle, data, size_t(length), flags, from, fromLength); }));
 }
 
 int ioctlsocket(SOCKET handle, long command, unsigned long* argument) {

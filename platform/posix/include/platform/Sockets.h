@@ -2,7 +2,8 @@
 // BSD sockets with their WinSock meaning: handles closed by closesocket, SO_RCVTIMEO
 // given as a 32-bit millisecond count, no SIGPIPE from send, SO_RCVLOWAT refused,
 // an oversize datagram reported as an error rather than cut short, WinSock error
-// codes from WSAGetLastError. Nothing needs starting.
+// codes from WSAGetLastError, and waits that a signal interrupts go on (Windows has
+// no signals). Nothing needs starting.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -39,7 +40,6 @@ struct WSADATA {
 };
 
 namespace os {
-using ::accept;
 using ::bind;
 using ::connect;
 using ::getsockname;
@@ -47,9 +47,6 @@ using ::getsockopt;
 using ::inet_addr;
 using ::inet_ntoa;
 using ::listen;
-using ::recv;
-using ::select;
-using ::sendto;
 using ::shutdown;
 using ::socket;
 
@@ -64,6 +61,11 @@ int closesocket(SOCKET handle);
 // SO_RCVLOWAT fails with WSAENOPROTOOPT: WinSock does not offer it.
 int setsockopt(SOCKET handle, int level, int name, const char* value, int length);
 int send(SOCKET handle, const char* data, int length, int flags);
+int sendto(SOCKET handle, const char* data, int length, int flags, const sockaddr* to, socklen_t toLength);
+int recv(SOCKET handle, char* data, int length, int flags);
+SOCKET accept(SOCKET handle, sockaddr* from, socklen_t* fromLength);
+// The time value is relative; an interrupted wait goes on for the time left.
+int select(int count, fd_set* read, fd_set* write, fd_set* error, timeval* limit);
 // A datagram longer than the buffer fails with WSAEMSGSIZE instead of arriving cut short.
 int recvfrom(SOCKET handle, char* data, int length, int flags, sockaddr* from, socklen_t* fromLength);
 // FIONBIO switches non-blocking mode, as on WinSock.
