@@ -46,9 +46,7 @@ void blockAlarm(int how) {
   pthread_sigmask(how, &alarm, nullptr);
 }
 
-// Fails while the POSIX layer hands select's EINTR on: the run then ends with the
-// error document "select() failed ", which WinSock never gives for a signal.
-TEST(InterruptingSignals, DISABLED_ATimerSignalEveryFewMillisecondsLosesNoServer) {
+TEST(InterruptingSignals, ATimerSignalEveryFewMillisecondsLosesNoServer) {
   ScratchDirectory scratch;
   LoadedLibrary library(ORMUND_FILE_NAME);
   auto* discover = library.bind<WCHAR*()>("discover");
