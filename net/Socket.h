@@ -2,6 +2,7 @@
 // IPv4 UDP sockets and TCP listeners that receive fixed-size packets of type T.
 // Objects are made with new, opened once, closed explicitly, then deleted; the
 // destructor never closes the handle.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,9 @@
 constexpr int32_t SOCKET_TYPE_UDP = 1;
 constexpr int32_t SOCKET_TYPE_TCP = 2;
 constexpr int32_t SOCKET_FLAG_BIND = 1;
+
+// How long an accepted connection may stay silent before its packet is given up.
+constexpr int32_t ANSWER_IDLE_LIMIT_MS = 500;
 
 template <typename T>
 class Socket {
@@ -178,24 +182,28 @@ class Socket {
   }
 
   // Receives until sizeof(T) bytes have arrived, the peer closes, an error occurs,
-  // or limitMs (if positive) has passed in total: TCP may deliver a packet in
-  // several segments, and WinSock does not wait for a low-water mark.
+  // limitMs (if positive) has passed in total, or the peer has sent nothing for
+  // ANSWER_IDLE_LIMIT_MS: TCP may deliver a packet in several segments, WinSock does
+  // not wait for a low-water mark, and a peer that goes quiet must not hold the
+  // listener while other servers wait behind it.
   static int receiveWhole(SOCKET connection, char* into, int32_t limitMs) {
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::milliseconds(limitMs);
     int received = 0;
     while (received < int(sizeof(T))) {
+      int64_t waitUs = int64_t(ANSWER_IDLE_LIMIT_MS) * 1000;
       if (limitMs > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now()).count();
         if (left <= 0) break;
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(connection, &readable);
-        timeval wait;
-        wait.tv_sec = decltype(wait.tv_sec)(left / 1000000);
-        wait.tv_usec = decltype(wait.tv_usec)(left % 1000000);
-        if (os::select(int(connection + 1), &readable, nullptr, nullptr, &wait) <= 0) break;
+        waitUs = std::min<int64_t>(waitUs, left);
       }
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(connection, &readable);
+      timeval wait;
+      wait.tv_sec = decltype(wait.tv_sec)(waitUs / 1000000);
+      wait.tv_usec = decltype(wait.tv_usec)(waitUs % 1000000);
+      if (os::select(int(connection + 1), &readable, nullptr, nullptr, &wait) <= 0) break;
       const int count = os::recv(connection, into + received, int(sizeof(T)) - received, 0);
       if (count <= 0) break;
       received += count;

@@ -133,9 +133,8 @@ TEST_F(HostilePeers, APeerThatConnectsLateAndSendsNothingEndsTheRunWithinItsBoun
   expectWellBehavedReported(outcome, 3);
 }
 
-// Fails while one accepted connection may hold the listener for all the time that is
-// left: the servers queued behind a silent peer are then never read.
-TEST_F(HostilePeers, DISABLED_APeerThatConnectsFirstAndSendsNothingHidesNoServer) {
+// The servers queued behind a silent peer are read once it has been quiet too long.
+TEST_F(HostilePeers, APeerThatConnectsFirstAndSendsNothingHidesNoServer) {
   const RunOutcome outcome = discoverWith(1500, wellBehaved(3), [&](uint16_t port, ServerSimulator&,
                                                                      const std::function<void()>&) {
     hold(connectFrom("127.0.2.1", port));

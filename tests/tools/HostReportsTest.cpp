@@ -61,9 +61,13 @@ TEST(ServicesSummary, PrintsOneLinePerServerWithControlCharactersEscaped) {
 }
 
 struct TimeoutCase {
+  const char* name;
   const char* content;
   int32_t timeout;
 };
+
+// Keeps the test names free of pointer values.
+void PrintTo(const TimeoutCase& c, std::ostream* out) { *out << c.name; }
 
 class TimeoutFile : public testing::TestWithParam<TimeoutCase> {};
 
@@ -75,14 +79,14 @@ TEST_P(TimeoutFile, IsReadAsTheLibraryReadsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TimeoutFile,
-    testing::Values(TimeoutCase{"", DEFAULT_TIMEOUT_MS},
-                    TimeoutCase{"MULTICAST_GROUP_IP 127.0.0.1\nTIMEOUT 300\n", 300},
-                    TimeoutCase{"TIMEOUT 100 TIMEOUT\n\t+250", 250},
-                    TimeoutCase{"TIMEOUT 2500ms", 2500},
-                    TimeoutCase{"TIMEOUT -1", -1},
-                    TimeoutCase{"TIMEOUT 99999999999 TIMEOUT x", DEFAULT_TIMEOUT_MS},
-                    TimeoutCase{"timeout 300 MULTICAST_GROUP_IP TIMEOUT", DEFAULT_TIMEOUT_MS},
-                    TimeoutCase{"UDP_LISTEN_PORT 6000 TIMEOUT 40", 40}));
+    testing::Values(TimeoutCase{"Empty", "", DEFAULT_TIMEOUT_MS},
+                    TimeoutCase{"WithOtherKeys", "MULTICAST_GROUP_IP 127.0.0.1\nTIMEOUT 300\n", 300},
+                    TimeoutCase{"LastWins", "TIMEOUT 100 TIMEOUT\n\t+250", 250},
+                    TimeoutCase{"NumberEndsAtItsFirstNonDigit", "TIMEOUT 2500ms", 2500},
+                    TimeoutCase{"Negative", "TIMEOUT -1", -1},
+                    TimeoutCase{"OutOfRangeKeepsTheDefault", "TIMEOUT 99999999999 TIMEOUT x", DEFAULT_TIMEOUT_MS},
+                    TimeoutCase{"KeysAreCaseSensitive", "timeout 300 MULTICAST_GROUP_IP TIMEOUT", DEFAULT_TIMEOUT_MS},
+                    TimeoutCase{"ListenPortIgnored", "UDP_LISTEN_PORT 6000 TIMEOUT 40", 40}));
 
 TEST(TimeoutFile, IsTheDefaultWithoutAFile) {
   ScratchDirectory scratch;
