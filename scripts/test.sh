@@ -24,6 +24,10 @@ for preset in native win32; do
   ctest --preset "$preset" -j "$jobs" 2>&1 | tee -a "$log" || status=1
 done
 
+# The native suite under the sanitizers, the concurrency tests under ThreadSanitizer,
+# and every fuzz target for 30 seconds.
+scripts/check-reliability.sh 30 2>&1 | tee -a "$log" || status=1
+
 # One closing line for both targets.
 python3 - "$log" <<'PY'
 import re, sys
