@@ -1,8 +1,10 @@
 #include "platform/Monitors.h"
 
 #include <algorithm>
+#include <chrono>
 #include <dlfcn.h>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // The X libraries are loaded when first needed, so that a machine without them still
@@ -117,12 +119,24 @@ std::vector<Area> xineramaScreens(const XLibrary& x, Display* display) {
   return areas;
 }
 
+// A server busy with many connections that come and go refuses one now and then;
+// a second try a few milliseconds later gets through.
+Display* openDisplay(const XLibrary& x) {
+  int pauseMs = 5;
+  for (int attempt = 1;; ++attempt) {
+    if (Display* display = x.openDisplay(nullptr)) return display;
+    if (attempt == 4) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    pauseMs *= 2;
+  }
+}
+
 // The monitors with the primary one first and at 0,0.
 std::vector<Area> monitorAreas() {
   std::vector<Area> areas;
   const XLibrary* x = xLibrary();
   if (x == nullptr) return areas;
-  Display* display = x->openDisplay(nullptr);
+  Display* display = openDisplay(*x);
   if (display == nullptr) return areas;
   areas = randrMonitors(*x, display);
   if (areas.empty()) areas = xineramaScreens(*x, display);
